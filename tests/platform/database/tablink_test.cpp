@@ -1,0 +1,359 @@
+#include "platform/database/connection.h"
+#include "platform/database/databaseexceptions.h"
+#include "platform/database/rowvault.h"
+#include "platform/database/tablink.h"
+#include "platform/database/uniqueconnection.h"
+
+#include "support/failureinfo.h"
+#include "support/testdatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using TestSupport::Backend;
+using TestSupport::TestDatabase;
+
+constexpr char marker = '\x0F';
+
+std::string argumentOf(const CppLanguage::COrloException& failure, const char* name) {
+    return TestSupport::failureArgument(failure, name);
+}
+
+std::string idOf(const CppLanguage::COrloException& failure) {
+    return TestSupport::failureId(failure);
+}
+
+// The servers differ in the case in which they repeat a name.
+std::string lastErrorInLowerCase(void* handle) {
+    std::string text = TABLINK::dblasterror(handle);
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST(Connection, TheFormOfTheConnectionStringPicksTheServer) {
+    TestSupport::TempFolder folder;
+    const std::string path = folder.file("made.sqlite");
+    {
+        IUniqueConnection created("sqlite:" + path, "", TABLINK::OpenMode::Create);
+        EXPECT_EQ(TABLINK::dbgetconnectiontype(created.GetHandle(), nullptr, nullptr), 1);
+    }
+    IUniqueConnection bare(path);
+    EXPECT_EQ(TABLINK::dbgetconnectiontype(bare.GetHandle(), nullptr, nullptr), 1);
+
+    // Each of the server forms goes to the server client, which names what it could not reach.
+    for (const std::string server :
+         {"postgresql://nobody@/x?host=/nonexistent-socket-dir",
+          "postgres:///x?host=/nonexistent-dir", "host=/nonexistent-socket-dir dbname=x"}) {
+        try {
+            IUniqueConnection connection(server);
+            ADD_FAILURE() << server << " opened";
+        } catch (const TABLINK::CDatabaseException& failure) {
+            EXPECT_EQ(idOf(failure), "QEL_DB_CONNECT_ERR");
+            EXPECT_EQ(argumentOf(failure, "CONNECTION"), server);
+            EXPECT_NE(argumentOf(failure, "CAUSE").find("nonexistent"), std::string::npos)
+                << argumentOf(failure, "CAUSE");
+        }
+    }
+}
+
+TEST(Connection, AnEmbeddedDatabaseMustExistUnlessItIsToBeCreatedAndMustBeADatabase) {
+    TestSupport::TempFolder folder;
+    const std::string missing = folder.file("missing.sqlite");
+    try {
+        IUniqueConnection connection(missing);
+        FAIL() << "a missing file opened";
+    } catch (const TABLINK::CDatabaseException& failure) {
+        EXPECT_EQ(idOf(failure), "QEL_DB_CONNECT_ERR");
+        EXPECT_NE(argumentOf(failure, "CAUSE").find(missing), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing)) << "reading must not leave a file behind";
+
+    const std::string text = folder.write("notes.txt", std::string(4096, 'x'));
+    try {
+        IUniqueConnection connection(text);
+        FAIL() << "a text file opened as a database";
+    } catch (const TABLINK::CDatabaseException& failure) {
+        EXPECT_NE(argumentOf(failure, "CAUSE").find("not a database"), std::string::npos)
+            << argumentOf(failure, "CAUSE");
+    }
+    EXPECT_THROW(IUniqueConnection("sqlite:"), TABLINK::CDatabaseException);
+}
+
+TEST(Connection, PasswordsNeverReachAMessage) {
+    EXPECT_EQ(TABLINK::displayConnectionString("postgresql://ann:s3cret@db.example/repo"),
+              "postgresql://ann:***@db.example/repo");
+    EXPECT_EQ(TABLINK::displayConnectionString("host=db password=s3cret dbname=repo"),
+              "host=db password=*** dbname=repo");
+    EXPECT_EQ(TABLINK::displayConnectionString("password = 'with space' host=db"),
+              "password = *** host=db");
+    EXPECT_EQ(TABLINK::displayConnectionString("/data/repo.sqlite"), "/data/repo.sqlite");
+}
+
+TEST(Connection, TheSchemaIsAQuotedIdentifierInEveryExpandedStatement) {
+    TestSupport::TempFolder folder;
+    IUniqueConnection connection(folder.file("x.sqlite"), "", TABLINK::OpenMode::Create);
+    void* handle = connection.GetHandle();
+    char out[257];
+    const std::string statement = std::string("select * from ") + marker + "Cat, " + marker + "Typ";
+    ASSERT_EQ(TABLINK::SQLExecuter::formatQuery(out, sizeof out, statement.c_str(), handle), 1);
+    EXPECT_STREQ(out, "select * from Cat, Typ");
+
+    ASSERT_EQ(TABLINK::dbsetrepositoryname(handle, "main", -1, nullptr), 1);
+    ASSERT_EQ(TABLINK::SQLExecuter::formatQuery(out, sizeof out, statement.c_str(), handle), 1);
+    EXPECT_STREQ(out, "select * from \"main\".Cat, \"main\".Typ");
+
+    // A name is quoted whatever it holds, so it cannot end the identifier early.
+    TABLINK::CConnection& inner = *static_cast<TABLINK::CConnection*>(handle);
+    EXPECT_EQ(TABLINK::quoteIdentifier("a\"; drop table Cat; --"), "\"a\"\"; drop table Cat; --\"");
+    // An embedded database has no schemas but its attached files.
+    EXPECT_EQ(TABLINK::dbsetrepositoryname(handle, "elsewhere", -1, nullptr), 0);
+    EXPECT_NE(std::string(TABLINK::dblasterror(handle)).find("elsewhere"), std::string::npos);
+    EXPECT_EQ(inner.prefix(), "\"main\".") << "a refused schema leaves the one before";
+
+    // Too long for the buffer: cut, terminated, and answered as not done.
+    const std::string longStatement = std::string(300, 'x') + marker + "Cat";
+    std::memset(out, '?', sizeof out);
+    EXPECT_EQ(TABLINK::SQLExecuter::formatQuery(out, sizeof out, longStatement.c_str(), handle), 0);
+    EXPECT_EQ(std::strlen(out), 256u);
+}
+
+TEST(Connection, TheSchemaSettingIsTheOneGivenAndNamesTheRepository) {
+    TestSupport::TempFolder folder;
+    IUniqueConnection plain(folder.file("x.sqlite"), "", TABLINK::OpenMode::Create);
+    ORLO::String value = "unchanged";
+    ASSERT_TRUE(plain.GetSettings()->GetValue("27", value, 0, false));
+    EXPECT_EQ(value, "");
+    EXPECT_FALSE(plain.GetSettings()->GetValue("28", value, 0, false));
+    char name[256];
+    ASSERT_EQ(TABLINK::dbgetrepositoryname(plain.GetHandle(), name, nullptr, nullptr), 1);
+    EXPECT_STREQ(name, "main");
+
+    IUniqueConnection named(folder.file("x.sqlite"), "main");
+    ASSERT_TRUE(named.GetSettings()->GetValue("27", value, 0, false));
+    EXPECT_EQ(value, "main");
+    EXPECT_THROW(IUniqueConnection(folder.file("x.sqlite"), "nowhere"),
+                 TABLINK::CDatabaseException);
+}
+
+TEST(Connection, EveryOperationRefusesANullHandle) {
+    char buffer[257] = {};
+    int number = 0;
+    EXPECT_EQ(TABLINK::dbcallrequest(nullptr, "select 1"), 0);
+    EXPECT_EQ(TABLINK::dbscanf(nullptr, nullptr, "%d", &number), 0);
+    EXPECT_EQ(TABLINK::dbendrequest(nullptr), 0);
+    EXPECT_EQ(TABLINK::dbgetconnectiontype(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(TABLINK::dbgetrepositoryname(nullptr, buffer, nullptr, nullptr), 0);
+    EXPECT_FALSE(TABLINK::DBConnectivity::callProc(nullptr, "X"));
+    EXPECT_EQ(TABLINK::SQLExecuter::formatQuery(buffer, sizeof buffer, "x", nullptr), 0);
+}
+
+// The same operations against both servers.
+class Connectivity : public testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        database_ = std::make_unique<TestDatabase>(GetParam());
+        ASSERT_TRUE(database_->ready()) << database_->problem();
+        connection_ = std::make_unique<IUniqueConnection>(database_->connectionString());
+        handle_ = connection_->GetHandle();
+    }
+
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<IUniqueConnection> connection_;
+    void* handle_ = nullptr;
+};
+
+TEST_P(Connectivity, RowsArriveInTheirColumnsWithNullsAsZeroAndEmpty) {
+    database_->execute("CREATE TABLE t (n integer, s text, m integer, u text)");
+    database_->execute("INSERT INTO t VALUES (1, 'one', NULL, NULL)");
+    database_->execute("INSERT INTO t VALUES (-2147483648, 'x', 2147483647, 'y')");
+    ASSERT_EQ(TABLINK::dbcallrequest(handle_, "select n, s, m, u from t order by n desc"), 1)
+        << TABLINK::dblasterror(handle_);
+    int n = 7, m = 7;
+    char s[1024], u[1024];
+    std::strcpy(u, "stale");
+    ASSERT_EQ(TABLINK::dbscanf(handle_, nullptr, "%d%s%d%s", &n, s, &m, u), 1);
+    EXPECT_EQ(n, 1);
+    EXPECT_STREQ(s, "one");
+    EXPECT_EQ(m, 0);
+    EXPECT_STREQ(u, "");
+    ASSERT_EQ(TABLINK::dbscanf(handle_, nullptr, "%d%s%d%s", &n, s, &m, u), 1);
+    EXPECT_EQ(n, -2147483647 - 1);
+    EXPECT_EQ(m, 2147483647);
+    EXPECT_STREQ(u, "y");
+    EXPECT_EQ(TABLINK::dbscanf(handle_, nullptr, "%d%s%d%s", &n, s, &m, u), 0);
+    EXPECT_EQ(TABLINK::dbendrequest(handle_), 1);
+    EXPECT_EQ(TABLINK::dbscanf(handle_, nullptr, "%d", &n), 0) << "no request is open";
+}
+
+TEST_P(Connectivity, ATextLongerThanTheBufferIsCutAt1023Bytes) {
+    database_->execute("CREATE TABLE t (s text)");
+    database_->execute("INSERT INTO t VALUES ('" + std::string(1500, 'a') + "')");
+    ASSERT_EQ(TABLINK::dbcallrequest(handle_, "select s from t"), 1);
+    char buffer[1024 + 16];
+    std::memset(buffer, '#', sizeof buffer);
+    ASSERT_EQ(TABLINK::dbscanf(handle_, nullptr, "%s", buffer), 1);
+    EXPECT_EQ(std::strlen(buffer), 1023u);
+    EXPECT_EQ(buffer[1024], '#') << "nothing written past the buffer";
+    TABLINK::dbendrequest(handle_);
+}
+
+TEST_P(Connectivity, ARefusedStatementAnswersZeroWithTheServersReason) {
+    EXPECT_EQ(TABLINK::dbcallrequest(handle_, "select * from NoSuchTable"), 0);
+    EXPECT_NE(lastErrorInLowerCase(handle_).find("nosuchtable"), std::string::npos)
+        << TABLINK::dblasterror(handle_);
+    // One statement per request: a second one is not run behind the first.
+    database_->execute("CREATE TABLE t (n integer)");
+    EXPECT_EQ(TABLINK::dbcallrequest(handle_, "delete from t; drop table t"), 0);
+    EXPECT_EQ(database_->rows("select count(*) from t"), std::vector<std::string>{"0"});
+    // A statement without rows is done at once.
+    EXPECT_EQ(TABLINK::dbcallrequest(handle_, "delete from t"), 1);
+    EXPECT_EQ(TABLINK::dbendrequest(handle_), 1);
+    EXPECT_STREQ(TABLINK::dblasterror(handle_), "");
+}
+
+TEST_P(Connectivity, BulkRowsArriveExactlyInBlocks) {
+    database_->execute("CREATE TABLE rows_in (n integer NOT NULL, s text, m integer)");
+    std::unique_ptr<RowVault::IBlocInsert> inserter(RowVault::IBlocInsert::New(handle_));
+    inserter->SetTable("rows_in");
+    inserter->SetSchema("");
+    inserter->SetBlockSize(1000);
+    EXPECT_EQ(inserter->IsReady(), 0);
+    inserter->Prepare();
+    EXPECT_EQ(inserter->IsReady(), 1);
+    inserter->Begin();
+    // Texts that a row format could mistake for its separators, escapes or nulls.
+    const std::vector<std::string> texts = {
+        "tab\there", "line\nbreak\r", "back\\slash", "quote'\"", "\\N", "", "caf\xc3\xa9"};
+    for (int n = 0; n < 2500; ++n) {
+        const std::string& text = texts[size_t(n) % texts.size()];
+        const bool nulls = n % 11 == 0;
+        inserter->AddRow("%d%s%d", &n, nulls ? nullptr : text.c_str(), nulls ? nullptr : &n);
+        if (n == 999) {
+            EXPECT_EQ(database_->rows("select count(*) from rows_in"),
+                      std::vector<std::string>{"1000"})
+                << "a full block goes out at once";
+        }
+    }
+    EXPECT_EQ(database_->rows("select count(*) from rows_in"), std::vector<std::string>{"2000"});
+    inserter->Flush();
+    const auto rows = database_->rows("select n, s, m from rows_in order by n");
+    ASSERT_EQ(rows.size(), 2500u);
+    for (int n : {0, 1, 2, 3, 4, 5, 6, 1234, 2499}) {
+        const bool nulls = n % 11 == 0;
+        const std::string expected =
+            std::to_string(n) + "|" +
+            (nulls ? "NULL|NULL" : texts[size_t(n) % texts.size()] + "|" + std::to_string(n));
+        EXPECT_EQ(rows[size_t(n)], expected);
+    }
+}
+
+TEST_P(Connectivity, ABlockIsWrittenWholeOrNotAtAll) {
+    database_->execute("CREATE TABLE rows_in (n integer NOT NULL, s text NOT NULL)");
+    std::unique_ptr<RowVault::IBlocInsert> inserter(RowVault::IBlocInsert::New(handle_));
+    inserter->SetTable("rows_in");
+    inserter->SetBlockSize(10);
+    inserter->Prepare();
+    inserter->Begin();
+    for (int n = 0; n < 5; ++n)
+        inserter->AddRow("%d%s", &n, "ok");
+    const int last = 5;
+    inserter->AddRow("%d%s", &last, static_cast<const char*>(nullptr));
+    try {
+        inserter->Flush();
+        FAIL() << "a null in a NOT NULL column went through";
+    } catch (const RowVault::CRowVaultException& failure) {
+        EXPECT_EQ(idOf(failure), "QEL_DB_REQ_ERR");
+        EXPECT_NE(argumentOf(failure, "QUERY").find("rows_in"), std::string::npos);
+        EXPECT_NE(argumentOf(failure, "CAUSE"), "");
+    }
+    EXPECT_EQ(database_->rows("select count(*) from rows_in"), std::vector<std::string>{"0"});
+}
+
+TEST_P(Connectivity, InserterMisuseAndMissingTablesAreRowVaultFailures) {
+    database_->execute("CREATE TABLE pair (a integer, b text)");
+    std::unique_ptr<RowVault::IBlocInsert> inserter(RowVault::IBlocInsert::New(handle_));
+    inserter->SetTable("pair");
+    const int one = 1;
+    EXPECT_THROW(inserter->AddRow("%d%s", &one, "x"), RowVault::CRowVaultException)
+        << "rows before Prepare";
+    inserter->Prepare();
+    inserter->Begin();
+    try {
+        inserter->AddRow("%d", &one);
+        FAIL() << "a row of one value went into a table of two columns";
+    } catch (const RowVault::CRowVaultException& failure) {
+        EXPECT_NE(argumentOf(failure, "CAUSE").find("1 values for 2 columns"), std::string::npos)
+            << argumentOf(failure, "CAUSE");
+    }
+    EXPECT_THROW(inserter->AddRow("%d%x", &one, "x"), RowVault::CRowVaultException);
+    inserter->Flush();
+    EXPECT_EQ(database_->rows("select count(*) from pair"), std::vector<std::string>{"0"});
+
+    inserter->SetTable("absent");
+    try {
+        inserter->Prepare();
+        FAIL() << "a missing table was prepared";
+    } catch (const RowVault::CRowVaultException& failure) {
+        EXPECT_EQ(idOf(failure), "QEL_DB_REQ_ERR");
+        EXPECT_NE(argumentOf(failure, "CAUSE").find("absent"), std::string::npos);
+    }
+}
+
+TEST_P(Connectivity, AProcedureRunsAsOneTransaction) {
+    database_->execute("CREATE TABLE log (n integer NOT NULL)");
+    const std::string body = std::string("INSERT INTO ") + marker + "log VALUES (1);\n" +
+                             "INSERT INTO " + marker + "log VALUES (2);\n";
+    ASSERT_TRUE(TABLINK::DBConnectivity::defineProc(handle_, "ADD_TWO", body.c_str()))
+        << TABLINK::dblasterror(handle_);
+    // Defined again: replaced, not refused.
+    ASSERT_TRUE(TABLINK::DBConnectivity::defineProc(handle_, "ADD_TWO", body.c_str()))
+        << TABLINK::dblasterror(handle_);
+    const std::string failing = std::string("INSERT INTO ") + marker + "log VALUES (3);\n" +
+                                "INSERT INTO " + marker + "log VALUES (NULL);\n";
+    ASSERT_TRUE(TABLINK::DBConnectivity::defineProc(handle_, "FAILS_HALF_WAY", failing.c_str()))
+        << TABLINK::dblasterror(handle_);
+
+    int result = -1;
+    ASSERT_TRUE(TABLINK::DBConnectivity::callProc(handle_, "?ADD_TWO"))
+        << TABLINK::dblasterror(handle_);
+    ASSERT_TRUE(TABLINK::DBConnectivity::endProc(handle_, &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(TABLINK::DBConnectivity::endProc(handle_, &result)) << "the call is closed";
+    ASSERT_TRUE(TABLINK::DBConnectivity::callProc(handle_, "ADD_TWO"))
+        << TABLINK::dblasterror(handle_);
+    EXPECT_FALSE(TABLINK::DBConnectivity::callProc(handle_, "?FAILS_HALF_WAY"));
+    EXPECT_NE(std::string(TABLINK::dblasterror(handle_)), "");
+    EXPECT_FALSE(TABLINK::DBConnectivity::endProc(handle_, &result));
+    EXPECT_EQ(database_->rows("select n from log order by n"),
+              (std::vector<std::string>{"1", "1", "2", "2"}))
+        << "the 3 of the failed call is undone with it";
+
+    EXPECT_FALSE(TABLINK::DBConnectivity::callProc(handle_, "?NO_SUCH_PROCEDURE"));
+    EXPECT_NE(lastErrorInLowerCase(handle_).find("no_such_procedure"), std::string::npos)
+        << TABLINK::dblasterror(handle_);
+    EXPECT_FALSE(TABLINK::DBConnectivity::callProc(handle_, "ADD_TWO(); DROP TABLE log"));
+    EXPECT_FALSE(TABLINK::DBConnectivity::defineProc(handle_, "bad name", body.c_str()));
+}
+
+TEST_P(Connectivity, TheServerKindAndTheDefaultSchemaAreTheServers) {
+    const bool embedded = GetParam() == Backend::Sqlite;
+    EXPECT_EQ(TABLINK::dbgetconnectiontype(handle_, nullptr, nullptr), embedded ? 1 : 5);
+    ORLO::String name;
+    ASSERT_EQ(TABLINK::dbgetrepositoryname(handle_, name, nullptr, nullptr), 1);
+    EXPECT_EQ(name, embedded ? "main" : "public");
+    // Both run in autocommit: committing is allowed and changes nothing.
+    EXPECT_EQ(TABLINK::dbcommit(handle_), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, Connectivity, testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const testing::TestParamInfo<Backend>& info) {
+                             return info.param == Backend::Sqlite ? "SQLite" : "PostgreSQL";
+                         });
+
+} // namespace
